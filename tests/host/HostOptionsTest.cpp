@@ -83,6 +83,7 @@ TEST(HostOptions, DatabaseSetUpOptionsFitTogether) {
     const std::vector<std::pair<host::ParsedOptions, std::string>> refused{
         {args({"--db", "postgresql://op:secret@db.example/archive"}), "不能写口令"},
         {args({"--db", "postgresql://op@db.example/archive?password=x"}), "不能写口令"},
+        {args({"--db", "postgresql://op@db.example/archive?nonsense=1"}), "连接地址无效"},
         {args({"--db", "postgresql://op@db.example/archive", "--create-db"}), "--init-db"},
         {args({"--db", "/tmp/a.sqlite", "--demo"}), "--demo 只能与 --init-db"},
         {args({"--init-db"}), "需要用 --db"},

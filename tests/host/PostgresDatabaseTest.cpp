@@ -364,15 +364,3 @@ TEST(PostgresService, TimeOutsEndCallsThatWouldHang) {
     }
     ::close(listener);
 }
-
-TEST(PostgresService, CommandLineAddressesCarryNoPassword) {
-    EXPECT_EQ(PostgresDatabase::checkCommandLineUri("postgresql://op@db.example/archive"), "");
-    EXPECT_EQ(PostgresDatabase::checkCommandLineUri("postgres:///archive?host=/run/pg"), "");
-    for (const char* uri : {"postgresql://op:secret@db.example/archive",
-                            "postgresql://op@db.example/archive?password=secret"})
-        EXPECT_NE(PostgresDatabase::checkCommandLineUri(uri).find("不能写口令"), std::string::npos)
-            << uri;
-    EXPECT_NE(PostgresDatabase::checkCommandLineUri("postgresql://op@db/archive?nonsense=1")
-                  .find("连接地址无效"),
-              std::string::npos);
-}
