@@ -18,7 +18,7 @@ TEST(HostOptions, DefaultsAndEveryOption) {
     ASSERT_EQ(plain.error, "");
     EXPECT_EQ(plain.options.startMode, StartMode::Embedded);
     EXPECT_EQ(plain.options.operatorCode, "0001");
-    EXPECT_EQ(plain.options.dbType, "SQLSERVER");
+    EXPECT_EQ(plain.options.dbType, std::nullopt) << "the database decides";
     EXPECT_FALSE(plain.options.jobFlag.has_value());
     EXPECT_TRUE(plain.options.databasePath.empty());
 
@@ -61,6 +61,38 @@ TEST(HostOptions, RefusesWhatItCannotPass) {
     EXPECT_EQ(*arg, std::string("\x04\xD5\xC5\xC8\xFD", 5));
     EXPECT_EQ(host::lengthPrefixedGbk(""), std::string(1, '\0'));
     EXPECT_EQ(host::lengthPrefixedGbk(std::string(255, 'a'))->size(), 256u);
+}
+
+TEST(HostOptions, DatabaseSetUpOptionsFitTogether) {
+    const auto args = [](std::initializer_list<const char*> list) {
+        QStringList out{QStringLiteral("hsdwhost")};
+        for (const char* a : list)
+            out << QString::fromUtf8(a);
+        return parseHostOptions(out);
+    };
+    const host::ParsedOptions init = args({"--db", "postgresql://admin@db.example/archive",
+                                           "--init-db", "--demo", "--role-prefix", "acct_2026"});
+    ASSERT_EQ(init.error, "");
+    EXPECT_TRUE(host::isPostgresLocation(init.options.databasePath));
+    EXPECT_TRUE(init.options.initDatabase);
+    EXPECT_TRUE(init.options.demo);
+    EXPECT_EQ(init.options.rolePrefix, "acct_2026");
+    EXPECT_EQ(args({"--db", "/tmp/a.sqlite", "--init-db"}).error, "");
+    EXPECT_FALSE(host::isPostgresLocation("/tmp/postgresql://x"));
+
+    const std::vector<std::pair<host::ParsedOptions, std::string>> refused{
+        {args({"--db", "postgresql://op:secret@db.example/archive"}), "不能写口令"},
+        {args({"--db", "postgresql://op@db.example/archive?password=x"}), "不能写口令"},
+        {args({"--db", "postgresql://op@db.example/archive?nonsense=1"}), "连接地址无效"},
+        {args({"--db", "postgresql://op@db.example/archive", "--create-db"}), "--init-db"},
+        {args({"--db", "/tmp/a.sqlite", "--demo"}), "--demo 只能与 --init-db"},
+        {args({"--init-db"}), "需要用 --db"},
+        {args({"--db", "/tmp/a.sqlite", "--init-db", "--role-prefix", "x"}), "只用于初始化"},
+        {args({"--db", "postgresql://a@h/d", "--init-db", "--role-prefix", "Bad-Name"}),
+         "角色前缀"},
+    };
+    for (const auto& [parsed, part] : refused)
+        EXPECT_NE(parsed.error.find(part), std::string::npos) << parsed.error;
 }
 
 TEST(JobFlagBlock, PublishesZeroTerminatedGbkWhileHeld) {
